@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QStringList>
 
 #include <algorithm>
@@ -67,7 +68,7 @@ public:
             "SDA5555FL. Steps run in a fixed order, whatever the order of the options; the run stops at the "
             "first failing step.\n\nExit status: 0 success, 1 the procedure failed, 2 usage error or a refused "
             "firmware file (nothing was sent), 3 the read-back file cannot be or was not written, 4 the serial "
-            "port cannot be opened.");
+            "port cannot be opened, 5 a record or a serial number that could not be had.");
         parser_.addHelpOption();
         // Qt's own version option would take -v, which is --verify here.
         parser_.addOption(version_);
@@ -81,6 +82,8 @@ public:
         parser_.addOption(listPorts_);
         parser_.addOption(json_);
         parser_.addOption(trace_);
+        for (QCommandLineOption* option : {&records_, &job_, &writeJob_, &jobName_, &report_, &since_, &csv_, &export_})
+            parser_.addOption(*option);
         parser_.addPositionalArgument("FIRMWARE", "Intel HEX (name ending in hex) or binary image.", "[FIRMWARE]");
     }
 
@@ -96,6 +99,8 @@ public:
             return showText(parser_.helpText());
         if (parser_.isSet(version_))
             return showText("orvex-cli " + QCoreApplication::applicationVersion() + "\n");
+        if (parser_.isSet(report_) || parser_.isSet(export_))
+            return recordsQuery();
         if (parser_.isSet(listPorts_)) {
             ParsedCommandLine parsed;
             parsed.action = ParsedCommandLine::Action::ListPorts;
@@ -107,6 +112,47 @@ public:
     }
 
 private:
+    ParsedCommandLine recordsQuery()
+    {
+        CliOptions options;
+        if (parser_.isSet(records_))
+            options.records = toBytes(parser_.value(records_));
+        if (parser_.isSet(job_))
+            options.job = toBytes(parser_.value(job_));
+        if (parser_.isSet(since_)) {
+            options.since = toBytes(parser_.value(since_));
+            if (!QDate::fromString(parser_.value(since_), Qt::ISODate).isValid() || options.since->size() != 10)
+                return refuse("--since needs a day as YYYY-MM-DD, not " + *options.since);
+        }
+        ParsedCommandLine parsed;
+        if (parser_.isSet(export_)) {
+            const QString format = parser_.value(export_);
+            if (format != "csv" && format != "jsonl")
+                return refuse("--export-records takes csv or jsonl");
+            options.format = format == "csv" ? CliOptions::Format::Csv : CliOptions::Format::Json;
+            parsed.action = ParsedCommandLine::Action::ExportRecords;
+        } else {
+            if (parser_.isSet(csv_) && parser_.isSet(json_))
+                return refuse("--csv and --json cannot both be given");
+            options.format = parser_.isSet(csv_)    ? CliOptions::Format::Csv
+                             : parser_.isSet(json_) ? CliOptions::Format::Json
+                                                    : CliOptions::Format::Text;
+            parsed.action = ParsedCommandLine::Action::Report;
+        }
+        parsed.options = options;
+        return parsed;
+    }
+
+    // A job fixes the steps, the firmware and how it is loaded.
+    std::optional<std::string> lockedByJob(const CliOptions& options) const
+    {
+        const bool procedureGiven = options.stepSet != 0 || !parser_.positionalArguments().isEmpty()
+                                    || parser_.isSet(lenient_) || parser_.isSet(blankCheck_);
+        if (procedureGiven)
+            return "a job fixes the procedure: no step options, --lenient or FIRMWARE beside --job";
+        return std::nullopt;
+    }
+
     ParsedCommandLine procedure()
     {
         const QStringList positional = parser_.positionalArguments();
@@ -115,6 +161,9 @@ private:
 
         CliOptions options;
         options.port = toBytes(parser_.value(port_));
+        options.portGiven = parser_.isSet(port_);
+        if (parser_.isSet(records_))
+            options.records = toBytes(parser_.value(records_));
         options.lenient = parser_.isSet(lenient_);
         options.json = parser_.isSet(json_);
         if (parser_.isSet(trace_))
@@ -130,6 +179,25 @@ private:
         }
         if (!positional.isEmpty())
             options.firmwareFile = toBytes(positional.front());
+        if (options.json && options.readBackFile == kStandardOutputName)
+            return refuse("--json and -r - cannot share standard output");
+
+        ParsedCommandLine parsed;
+        parsed.action = ParsedCommandLine::Action::Run;
+        if (parser_.isSet(job_)) {
+            if (const auto locked = lockedByJob(options))
+                return refuse(*locked);
+            options.job = toBytes(parser_.value(job_));
+            parsed.options = options;
+            return parsed;
+        }
+        if (parser_.isSet(writeJob_)) {
+            if (!parser_.isSet(jobName_) || !options.firmwareFile)
+                return refuse("--write-job needs --job-name NAME, the steps and a FIRMWARE file");
+            options.writeJobFile = toBytes(parser_.value(writeJob_));
+            options.jobName = toBytes(parser_.value(jobName_));
+            parsed.action = ParsedCommandLine::Action::WriteJob;
+        }
 
         // Without a step the unit would only be switched on and off, and the
         // run would still end in "PROGRAM OK".
@@ -137,11 +205,6 @@ private:
             return refuse("no step given: use at least one of -d, -e, -b, -w, -v, -r");
         if ((options.stepSet & kFirmwareSteps) != 0 && !options.firmwareFile)
             return refuse("--program and --verify need a FIRMWARE file");
-        if (options.json && options.readBackFile == kStandardOutputName)
-            return refuse("--json and -r - cannot share standard output");
-
-        ParsedCommandLine parsed;
-        parsed.action = ParsedCommandLine::Action::Run;
         parsed.options = options;
         return parsed;
     }
@@ -169,6 +232,23 @@ private:
                               "Write every frame both ways into FILE, as it happens, with the seconds since the "
                               "port was opened.",
                               "FILE"};
+    QCommandLineOption records_{QStringList{"records"},
+                                "Where the records of runs go: off, sqlite:PATH, or a PostgreSQL URI "
+                                "(postgresql://user:password@host:port/database). Default: RECORDS in config.cfg, "
+                                "else runs.sqlite beside config.cfg.",
+                                "URL"};
+    QCommandLineOption job_{QStringList{"job"},
+                            "Run the job in FILE: its firmware, steps and serial numbers (no step options or "
+                            "FIRMWARE beside it). With --report: only the job called FILE.",
+                            "FILE"};
+    QCommandLineOption writeJob_{QStringList{"write-job"},
+                                 "Write a job file with the steps given, FIRMWARE and its current SHA-256.", "FILE"};
+    QCommandLineOption jobName_{QStringList{"job-name"}, "The name of the job --write-job writes.", "NAME"};
+    QCommandLineOption report_{QStringList{"report"},
+                               "Print the yield per day, job, firmware and port from the records."};
+    QCommandLineOption since_{QStringList{"since"}, "Reports and exports: runs from this day on (UTC).", "YYYY-MM-DD"};
+    QCommandLineOption csv_{QStringList{"csv"}, "Print the report as CSV."};
+    QCommandLineOption export_{QStringList{"export-records"}, "Write every record as csv or jsonl.", "FORMAT"};
 };
 
 } // namespace
