@@ -82,6 +82,7 @@ public:
         parser_.addOption(listPorts_);
         parser_.addOption(json_);
         parser_.addOption(trace_);
+        parser_.addOption(lang_);
         for (QCommandLineOption* option : {&records_, &job_, &writeJob_, &jobName_, &report_, &since_, &csv_, &export_})
             parser_.addOption(*option);
         parser_.addPositionalArgument("FIRMWARE", "Intel HEX (name ending in hex) or binary image.", "[FIRMWARE]");
@@ -94,6 +95,21 @@ public:
             qtArguments << fromBytes(argument);
         if (!parser_.parse(qtArguments))
             return refuse(toBytes(parser_.errorText()));
+        std::optional<lang::Language> language;
+        if (parser_.isSet(lang_)) {
+            const std::string code = toBytes(parser_.value(lang_));
+            language = lang::languageCalled(code);
+            if (!language)
+                return refuse("--lang takes pl or en, not '" + code + "'");
+        }
+        ParsedCommandLine parsed = chosenAction();
+        parsed.language = language;
+        return parsed;
+    }
+
+private:
+    ParsedCommandLine chosenAction()
+    {
         // --help-all is Qt's longer help; it must never start a run.
         if (parser_.isSet("help") || parser_.isSet("help-all"))
             return showText(parser_.helpText());
@@ -111,7 +127,6 @@ public:
         return procedure();
     }
 
-private:
     ParsedCommandLine recordsQuery()
     {
         CliOptions options;
@@ -240,6 +255,9 @@ private:
                               "Write every frame both ways into FILE, as it happens, with the seconds since the "
                               "port was opened.",
                               "FILE"};
+    QCommandLineOption lang_{QStringList{"lang"},
+                             "The language of the texts: pl or en. Default: LANGUAGE in config.cfg, else pl.",
+                             "LANG"};
     QCommandLineOption records_{QStringList{"records"},
                                 "Where the records of runs go: off, sqlite:PATH, or a PostgreSQL URI "
                                 "(postgresql://user:password@host:port/database). Default: RECORDS in config.cfg, "
