@@ -256,8 +256,7 @@ private:
                               "port was opened.",
                               "FILE"};
     QCommandLineOption lang_{QStringList{"lang"},
-                             "The language of the texts: pl or en. Default: LANGUAGE in config.cfg, else pl.",
-                             "LANG"};
+                             "The language of the texts: pl or en. Default: LANGUAGE in config.cfg, else pl.", "LANG"};
     QCommandLineOption records_{QStringList{"records"},
                                 "Where the records of runs go: off, sqlite:PATH, or a PostgreSQL URI "
                                 "(postgresql://user:password@host:port/database). Default: RECORDS in config.cfg, "
